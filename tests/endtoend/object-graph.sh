@@ -117,6 +117,8 @@ graph "http://viewer:wrong@127.0.0.1:$port"
 expect 'a wrong password' '1: object-graph: Http Exception: Invalid username/password.' "$answer"
 graph "$(server viewer)" ZT_Marovelton_Nothing
 expect 'a class that does not exist' '1: object-graph: Cim: (5) CIM_ERR_INVALID_CLASS: The class ZT_Marovelton_Nothing does not exist.' "$answer"
+graph "$(server viewer)" ZT_Marovelton_ColorModel
+expect 'an association' '2: object-graph: ZT_Marovelton_ColorModel is an association; name a class of objects; see object-graph --help' "$answer"
 graph
 expect 'no argument' '2: object-graph: the first argument is http://USER:PASSWORD@HOST:PORT; see object-graph --help' "$answer"
 graph --all
